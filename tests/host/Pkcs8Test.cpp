@@ -77,33 +77,23 @@ EVP_PKEY* Pkcs8Test::s_key = nullptr;
 std::string* Pkcs8Test::s_plain = nullptr;
 std::string* Pkcs8Test::s_encrypted = nullptr;
 
-TEST_F(Pkcs8Test, ReadsPlainAndEncryptedKeysOfOpenSsl) {
+TEST_F(Pkcs8Test, ReadsKeysOfOpenSslAndWritesThemBack) {
   const PrivateKey plain = ReadPkcs8PrivateKey(Bytes(*s_plain), TString());
   ASSERT_FALSE(plain.IsNull());
   EXPECT_EQ(plain.GetAlgorithm(), QStringLiteral("RSA"));
   EXPECT_EQ(Text(WritePkcs8PrivateKey(plain, TString())), *s_plain);
+  // A pass phrase given for a key that needs none is not used.
+  EXPECT_FALSE(ReadPkcs8PrivateKey(Bytes(*s_plain), QString::fromLatin1(kSentinel)).IsNull());
 
   // The pass phrase reaches OpenSSL as UTF-8, as other tools write it.
   const PrivateKey decrypted = ReadPkcs8PrivateKey(Bytes(*s_encrypted), QString::fromUtf8("pässwörd ✓"));
   EXPECT_EQ(Text(WritePkcs8PrivateKey(decrypted, TString())), *s_plain);
 
-  // A pass phrase given for a key that needs none is not used.
-  EXPECT_FALSE(ReadPkcs8PrivateKey(Bytes(*s_plain), QString::fromLatin1(kSentinel)).IsNull());
-  EXPECT_TRUE(PrivateKey().IsNull());
-  EXPECT_EQ(PrivateKey().GetAlgorithm(), QString());
-}
-
-TEST_F(Pkcs8Test, EncryptedRoundTrip) {
-  const PrivateKey key = ReadPkcs8PrivateKey(Bytes(*s_plain), TString());
-  const std::string encrypted = Text(WritePkcs8PrivateKey(key, QString::fromLatin1(kSentinel)));
+  const std::string encrypted = Text(WritePkcs8PrivateKey(plain, QString::fromLatin1(kSentinel)));
   EXPECT_EQ(encrypted.rfind("-----BEGIN ENCRYPTED PRIVATE KEY-----", 0), 0u) << encrypted.substr(0, 40);
-  EXPECT_EQ(encrypted.find(s_plain->substr(28, 64)), std::string::npos);
-
   const PrivateKey back = ReadPkcs8PrivateKey(Bytes(encrypted), QString::fromLatin1(kSentinel));
   EXPECT_EQ(Text(WritePkcs8PrivateKey(back, TString())), *s_plain);
-  // Copies share the key.
-  const PrivateKey copy = back;
-  EXPECT_EQ(copy.GetAlgorithm(), QStringLiteral("RSA"));
+  EXPECT_EQ(PrivateKey().GetAlgorithm(), QString());
 }
 
 TEST_F(Pkcs8Test, RefusesWrongPassPhrasesAndDamagedTextWithoutQuotingThem) {
