@@ -176,8 +176,30 @@ def servers(store, label):
         store.r.check(label + " server output", SENTINEL not in s.stop())
 
 
+def recent(store, label):
+    """Two processes recording a use at once both show in the store's list of recent servers."""
+    at_once(store, label + " recent", [["gallery", "mru-server", "--use", c] for c in ("postgres", "mysql")])
+    (group,) = json.loads(store.ok(label, "gallery", "mru-server")).values()
+    classes = [item["value-class-attr"] for item in group["connection-types"]]
+    store.r.check(label + " recent", sorted(classes[:2]) == ["mysql", "postgres"], classes)
+
+
+def recent_fallback(r, folder):
+    """A store that cannot be opened keeps the list in the default file, with a warning; a new
+    store takes that file's list over."""
+    env = {"XDG_CONFIG_HOME": os.path.join(folder, "config"), "HLV_STORE": "/dev/null/store.sqlite"}
+    result = r.run(["gallery", "mru-server", "--use", "oracle"], env=env)
+    r.check("recent fallback", result.returncode == 0 and result.stderr.count(b"hlv warning: ") == 1 and
+            b"mru-connections.json" in result.stderr, result.stderr[:300])
+    env["HLV_STORE"] = os.path.join(folder, "fresh.sqlite")
+    (group,) = json.loads(r.run(["gallery", "mru-server"], env=env).stdout or b'{"": {}}').values()
+    classes = [item["value-class-attr"] for item in group.get("connection-types", [])]
+    r.check("recent moved into the store", classes[:1] == ["oracle"], classes)
+
+
 def cases(r, label, env, port, folder):
     store = Store(r, env, port)
+    recent(store, label)
     edits(store, label)
     pinned(store, label)
     export(store, label)
@@ -198,10 +220,11 @@ def main():
     hlvpres, hlvpgserver = sys.argv[1:3]
     r = Runner(hlvpres)
     with tempfile.TemporaryDirectory() as folder, server(r, hlvpgserver, PG_PASSWORD, "HLV_SKIP_POSTGRES") as port:
+        recent_fallback(r, folder)
         if not port:
             print("no PostgreSQL server: skipped")
             return r.report()
-        key = {"HLV_STORE_KEY_FILE": os.path.join(folder, "store.key")}
+        key = {"HLV_STORE_KEY_FILE": os.path.join(folder, "store.key"), "XDG_CONFIG_HOME": os.path.join(folder, "empty")}
         cases(r, "sqlite", dict(key, HLV_STORE=os.path.join(folder, "store.sqlite")), port, folder)
         pg = f"postgresql://hlvadmin:{urllib.parse.quote(PG_PASSWORD)}@127.0.0.1:{port}/hlvsales?sslmode=require"
         cases(r, "postgres", dict(key, HLV_STORE=pg), port, folder)
